@@ -50,6 +50,14 @@ enum class fault {
                         // ID of the ordinary body
     redirect_elsewhere, // 302 to the same target on 127.0.0.2, which answers it
                         // ordinarily with the cookie "elsewhere=1; path=/" added
+    redirect_with_user, // 302 to the same target at "http://127.0.0.1:port@127.0.0.2:port",
+                        // user information naming this host before the real one,
+                        // which answers as under redirect_elsewhere
+    fresh_cookie_names, // the ordinary answer with 50 Set-Cookie lines "f<k>=1; path=/",
+                        // k counting on across answers: names never set before
+    cut_mid_head_once,  // the first answer after the fault is set ends half way
+                        // through its head, the connection closed; later ones whole
+    cut_mid_body_once,  // the same, cut half way through the body
     // (The hub accepts the values up to the last one listed here.)
 };
 // "Middle" is just past the first line break at or after half the body; the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "tests/web/site_fixture.h"
@@ -133,6 +134,70 @@ TEST_F(site_test, CookiesReachRequestsFromOtherThreads) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(header_of(log[1], "Cookie"), "tc=7");
     EXPECT_EQ(header_of(log[0], "Cookie"), "<none>");
+}
+
+TEST(CookieOrigin, TheHostIsTheOneTheEngineAsks) {
+    const struct {
+        const char* url;
+        const char* host;
+        const char* path;
+    } cases[] = {
+        {"http://127.0.0.1:8000@127.0.0.2:8000/sets?a=1", "127.0.0.2", "/sets"},
+        {"http://user@Host.Example/x/y", "host.example", "/x/y"},
+        {"http://[::1]:8080/a/b", "::1", "/a/b"},
+        {"https://h:444", "h", "/"},
+        {"not a url", "", "/"},
+    };
+    for (const auto& c : cases) {
+        const web::response_origin origin = web::origin_of(c.url);
+        EXPECT_EQ(origin.host, c.host) << c.url;
+        EXPECT_EQ(origin.path, c.path) << c.url;
+    }
+}
+
+// The engine looks an IPv6 host's cookies up without brackets.
+TEST_F(site_test, AnIpv6HostHoldsItsCookiesWithoutBrackets) {
+    EXPECT_EQ(web::store_response_cookies({{"http://[", "v6", "1"}}, web::origin_of("http://[::1]:8/").host), 1u);
+    const std::vector<std::string> held = web::stored_cookies_for_testing();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].substr(0, held[0].find('\t')), "::1");
+}
+
+// 20 hosts of 180 cookies each, 50 a response: the jar keeps the 3,000
+// last set. Then one host past 180, one of its cookies set again.
+TEST_F(site_test, TheJarKeepsToItsBoundsDroppingTheLeastRecentlySet) {
+    const auto set = [](const std::string& host, int from, int to) {
+        std::vector<cookie_triple> cookies;
+        for (int i = from; i < to; ++i) cookies.push_back({"http://x", "n" + std::to_string(i), "1; path=/"});
+        return web::store_response_cookies(cookies, host);
+    };
+    const auto held_by = [](const std::vector<std::string>& held, const std::string& host) {
+        std::vector<std::string> names;
+        for (const std::string& line : held) {
+            if (line.starts_with(host + "\t")) names.push_back(line.substr(line.rfind("\tn") + 1));
+        }
+        return names;
+    };
+    for (int h = 0; h < 20; ++h) {
+        const std::string host = "h" + std::to_string(h) + ".test";
+        for (int from = 0; from < 180; from += 50) set(host, from, std::min(from + 50, 180));
+    }
+    std::vector<std::string> held = web::stored_cookies_for_testing();
+    EXPECT_EQ(held.size(), web::max_cookies_held);
+    for (const char* gone : {"h0.test", "h1.test", "h2.test"}) EXPECT_TRUE(held_by(held, gone).empty()) << gone;
+    const std::vector<std::string> third = held_by(held, "h3.test");
+    ASSERT_EQ(third.size(), 120u);
+    EXPECT_EQ(third.front(), "n60\t1");
+    EXPECT_EQ(held_by(held, "h19.test").size(), 180u);
+
+    set("h19.test", 0, 1);       // set again: now the most recent
+    set("h19.test", 180, 182);   // two more: n1 and n2 go
+    held = web::stored_cookies_for_testing();
+    const std::vector<std::string> last = held_by(held, "h19.test");
+    EXPECT_EQ(last.size(), 180u);
+    for (const char* name : {"n1\t1", "n2\t1"}) EXPECT_EQ(std::count(last.begin(), last.end(), name), 0) << name;
+    for (const char* name : {"n0\t1", "n3\t1", "n181\t1"})
+        EXPECT_EQ(std::count(last.begin(), last.end(), name), 1) << name;
 }
 
 TEST_F(site_test, CookiesOfRedirectHopsAreKeptToo) {
